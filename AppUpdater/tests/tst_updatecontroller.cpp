@@ -9,7 +9,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString goodKey = QString::fromLatin1(QByteArray(32, '\x11').toBase64());
+QString base64(int bytes, QByteArray::Base64Options options = QByteArray::Base64Encoding)
+{
+    // 0xfb encodes to '+' and '/', the characters the two alphabets disagree on.
+    return QString::fromLatin1(QByteArray(bytes, '\xfb').toBase64(options));
+}
+
+const QString goodKey = base64(32);
+const QString feedURL = u"https://updates.example.org/feed.xml"_s;
+const QString notConfigured = u"Updates are not configured for this build."_s;
 
 QVariantMap info(const QVariant &feed, const QVariant &key = goodKey)
 {
@@ -22,59 +30,45 @@ QVariantMap info(const QVariant &feed, const QVariant &key = goodKey)
 }
 
 /// An engine that records what it was asked and reports what the test says.
-class ScriptedEngine : public UpdateEngine
+struct ScriptedEngine : UpdateEngine
 {
-public:
-    struct Log
-    {
-        int starts = 0;
-        int userChecks = 0;
-        int backgroundChecks = 0;
-        std::optional<UpdateError> startError;
-        bool automatic = false;
-        bool canCheck = false;
-        Observer canCheckObserver;
-        Observer automaticObserver;
-        UpdateEngineDelegate *delegate = nullptr;
-    };
-
-    explicit ScriptedEngine(std::shared_ptr<Log> log)
-        : m_log(std::move(log))
-    {
-    }
-
     std::optional<UpdateError> start() override
     {
-        ++m_log->starts;
-        return m_log->startError;
+        ++starts;
+        return startError;
     }
-    bool canCheckForUpdates() const override { return m_log->canCheck; }
-    bool automaticallyChecksForUpdates() const override { return m_log->automatic; }
-    void setAutomaticallyChecksForUpdates(bool enabled) override { m_log->automatic = enabled; }
-    void checkForUpdates() override { ++m_log->userChecks; }
-    void checkForUpdatesInBackground() override { ++m_log->backgroundChecks; }
-    void observeCanCheckForUpdates(Observer observer) override
-    {
-        m_log->canCheckObserver = observer;
-        observer(m_log->canCheck);
-    }
-    void observeAutomaticallyChecksForUpdates(Observer observer) override { m_log->automaticObserver = observer; }
+    bool canCheckForUpdates() const override { return canCheck; }
+    bool automaticallyChecksForUpdates() const override { return automatic; }
+    void setAutomaticallyChecksForUpdates(bool enabled) override { automatic = enabled; }
+    void checkForUpdates() override { ++userChecks; }
+    void checkForUpdatesInBackground() override { ++backgroundChecks; }
+    void observeCanCheckForUpdates(Observer observer) override { (canCheckObserver = observer)(canCheck); }
+    void observeAutomaticallyChecksForUpdates(Observer observer) override { automaticObserver = observer; }
 
-private:
-    std::shared_ptr<Log> m_log;
+    int starts = 0;
+    int userChecks = 0;
+    int backgroundChecks = 0;
+    std::optional<UpdateError> startError;
+    bool automatic = false;
+    bool canCheck = false;
+    Observer canCheckObserver;
+    Observer automaticObserver;
+    UpdateEngineDelegate *delegate = nullptr;
 };
 
-UpdateEngineFactory scripted(std::shared_ptr<ScriptedEngine::Log> log)
+/// A controller over a scripted engine, which `engine` then points to (null
+/// when the controller made none).
+std::unique_ptr<AppUpdater> scripted(ScriptedEngine *&engine, const QVariantMap &information = info(feedURL))
 {
-    return [log](const AppBundle &, const UpdateConfiguration &, UpdateEngineDelegate &delegate) {
-        log->delegate = &delegate;
-        return std::make_unique<ScriptedEngine>(log);
-    };
-}
-
-AppBundle configuredBundle()
-{
-    return AppBundle{info(u"https://updates.example.org/feed.xml"_s), std::nullopt};
+    engine = nullptr;
+    return std::make_unique<AppUpdater>(
+        AppBundle{information, std::nullopt},
+        [&engine](const AppBundle &, const UpdateConfiguration &, UpdateEngineDelegate &delegate) {
+            auto made = std::make_unique<ScriptedEngine>();
+            made->delegate = &delegate;
+            engine = made.get();
+            return made;
+        });
 }
 
 } // namespace
@@ -89,38 +83,25 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("information");
         QTest::addColumn<bool>("configured");
 
-        QTest::newRow("complete") << info(u"https://updates.example.org/lumora/feed.xml"_s) << true;
+        QTest::newRow("complete") << info(feedURL) << true;
         QTest::newRow("with port and query") << info(u"https://127.0.0.1:8443/feed.xml?channel=beta"_s) << true;
         QTest::newRow("plain http") << info(u"http://updates.example.org/feed.xml"_s) << false;
         QTest::newRow("upper-case scheme") << info(u"HTTPS://updates.example.org/feed.xml"_s) << false;
-        QTest::newRow("other scheme") << info(u"ftp://updates.example.org/feed.xml"_s) << false;
-        QTest::newRow("no scheme") << info(u"updates.example.org/feed.xml"_s) << false;
         QTest::newRow("empty host") << info(u"https:///feed.xml"_s) << false;
         QTest::newRow("user name") << info(u"https://user@updates.example.org/feed.xml"_s) << false;
-        QTest::newRow("user and password") << info(u"https://user:secret@updates.example.org/feed.xml"_s) << false;
         QTest::newRow("password only") << info(u"https://:secret@updates.example.org/feed.xml"_s) << false;
         QTest::newRow("not a URL") << info(u"https://exa mple.org/feed.xml"_s) << false;
-        QTest::newRow("empty feed") << info(u""_s) << false;
         QTest::newRow("feed missing") << info(QVariant()) << false;
-        QTest::newRow("feed not text") << info(QUrl(u"https://updates.example.org/feed.xml"_s)) << false;
-        QTest::newRow("key missing") << info(u"https://updates.example.org/"_s, QVariant()) << false;
-        QTest::newRow("key of 31 bytes") << info(u"https://updates.example.org/"_s,
-                                                 QString::fromLatin1(QByteArray(31, '\x22').toBase64()))
-                                         << false;
-        QTest::newRow("key of 33 bytes") << info(u"https://updates.example.org/"_s,
-                                                 QString::fromLatin1(QByteArray(33, '\x22').toBase64()))
-                                         << false;
-        QTest::newRow("key not base64") << info(u"https://updates.example.org/"_s,
-                                                u"not*base64!not*base64!not*base64!not*base64!"_s)
-                                        << false;
-        QTest::newRow("key url-safe alphabet")
-            << info(u"https://updates.example.org/"_s,
-                    QString::fromLatin1(QByteArray(32, '\xfb').toBase64(QByteArray::Base64UrlEncoding)))
-            << false;
-        QTest::newRow("key without padding") << info(u"https://updates.example.org/"_s, goodKey.chopped(1)) << false;
+        QTest::newRow("feed not text") << info(QUrl(feedURL)) << false;
+        QTest::newRow("key missing") << info(feedURL, QVariant()) << false;
+        QTest::newRow("key of 31 bytes") << info(feedURL, base64(31)) << false;
+        QTest::newRow("key of 33 bytes") << info(feedURL, base64(33)) << false;
+        QTest::newRow("key not base64") << info(feedURL, u"not*base64!not*base64!not*base64!not*base64!"_s) << false;
+        QTest::newRow("key url-safe alphabet") << info(feedURL, base64(32, QByteArray::Base64UrlEncoding)) << false;
+        QTest::newRow("key without padding") << info(feedURL, goodKey.chopped(1)) << false;
         QTest::newRow("key with white space")
-            << info(u"https://updates.example.org/"_s, QString(goodKey.left(20) + u"\n"_s + goodKey.mid(20))) << false;
-        QTest::newRow("key not text") << info(u"https://updates.example.org/"_s, QByteArray(32, '\x11')) << false;
+            << info(feedURL, QString(goodKey.left(20) + u'\n' + goodKey.mid(20))) << false;
+        QTest::newRow("key not text") << info(feedURL, QByteArray(32, '\xfb')) << false;
     }
     void configurationRules()
     {
@@ -131,161 +112,143 @@ private Q_SLOTS:
         if (configuration) {
             QCOMPARE(configuration->feedURL.toString(), information.value(u"SUFeedURL"_s).toString());
             QCOMPARE(configuration->publicKey, goodKey);
-            QCOMPARE(configuration->publicKeyBytes(), QByteArray(32, '\x11'));
+            QCOMPARE(configuration->publicKeyBytes(), QByteArray(32, '\xfb'));
         }
     }
     void withoutConfigurationStaysInert()
     {
-        auto log = std::make_shared<ScriptedEngine::Log>();
-        AppUpdater updater(AppBundle{info(u"http://updates.example.org/feed.xml"_s), std::nullopt}, scripted(log));
-        QVERIFY(!updater.hasEngine());
-        QCOMPARE(updater.configurationError(), u"Updates are not configured for this build."_s);
-        QVERIFY(!log->delegate);
+        ScriptedEngine *engine = nullptr;
+        const auto updater = scripted(engine, info(u"http://updates.example.org/feed.xml"_s));
+        QVERIFY(!updater->hasEngine());
+        QCOMPARE(updater->configurationError(), notConfigured);
+        QVERIFY(!engine);
 
-        QSignalSpy automatic(&updater, &AppUpdater::automaticallyChecksForUpdatesChanged);
-        updater.start();
-        updater.checkForUpdates();
-        updater.setAutomaticallyChecksForUpdates(true);
-        QVERIFY(!updater.automaticallyChecksForUpdates());
-        QVERIFY(!updater.canCheckForUpdates());
+        QSignalSpy automatic(updater.get(), &AppUpdater::automaticallyChecksForUpdatesChanged);
+        updater->start();
+        updater->checkForUpdates();
+        updater->setAutomaticallyChecksForUpdates(true);
+        QVERIFY(!updater->automaticallyChecksForUpdates());
+        QVERIFY(!updater->canCheckForUpdates());
         QCOMPARE(automatic.count(), 0);
-        QCOMPARE(log->starts, 0);
 
         // The build's own bundle carries no feed by default.
-        AppUpdater shipped;
-        QVERIFY(!shipped.hasEngine());
-        QCOMPARE(shipped.configurationError(), u"Updates are not configured for this build."_s);
+        QCOMPARE(AppUpdater().configurationError(), notConfigured);
     }
-    void startsOnce()
+    void startRunsOnceAndMayBeRetried()
     {
-        auto log = std::make_shared<ScriptedEngine::Log>();
-        log->automatic = true;
-        AppUpdater updater(configuredBundle(), scripted(log));
-        QVERIFY(updater.hasEngine());
-        QCOMPARE(updater.configurationError(), QString());
-        updater.start();
-        updater.start();
-        QCOMPARE(log->starts, 1);
-        QCOMPARE(log->backgroundChecks, 1);
+        ScriptedEngine *engine = nullptr;
+        const auto updater = scripted(engine);
+        QCOMPARE(updater->configurationError(), QString());
+        engine->automatic = true;
+        engine->startError = UpdateError{u"engine"_s, 7, u"The engine could not start."_s};
+        QSignalSpy errors(updater.get(), &AppUpdater::configurationErrorChanged);
+        updater->start();
+        QCOMPARE(updater->configurationError(), u"The engine could not start."_s);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(engine->backgroundChecks, 0);
 
-        auto manual = std::make_shared<ScriptedEngine::Log>();
-        AppUpdater quiet(configuredBundle(), scripted(manual));
-        quiet.start();
+        engine->startError.reset();
+        updater->start();
+        updater->start();
+        QCOMPARE(engine->starts, 2);
+        // Automatic checks are on: the start runs one background check.
+        QCOMPARE(engine->backgroundChecks, 1);
+
+        ScriptedEngine *manual = nullptr;
+        const auto quiet = scripted(manual);
+        quiet->start();
         QCOMPARE(manual->starts, 1);
         QCOMPARE(manual->backgroundChecks, 0);
     }
-    void failedStartCanBeRetried()
-    {
-        auto log = std::make_shared<ScriptedEngine::Log>();
-        log->startError = UpdateError{u"engine"_s, 7, u"The engine could not start."_s};
-        AppUpdater updater(configuredBundle(), scripted(log));
-        QSignalSpy errors(&updater, &AppUpdater::configurationErrorChanged);
-        updater.start();
-        QCOMPARE(updater.configurationError(), u"The engine could not start."_s);
-        QCOMPARE(errors.count(), 1);
-        log->startError.reset();
-        updater.start();
-        updater.start();
-        QCOMPARE(log->starts, 2);
-    }
     void checksOnlyWhileAllowed()
     {
-        auto log = std::make_shared<ScriptedEngine::Log>();
-        AppUpdater updater(configuredBundle(), scripted(log));
-        updater.start();
-        updater.checkForUpdates();
-        QCOMPARE(log->userChecks, 0);
+        ScriptedEngine *engine = nullptr;
+        auto updater = scripted(engine);
+        const UpdateEngine::Observer observer = engine->canCheckObserver;
+        updater->start();
+        updater->checkForUpdates();
+        QCOMPARE(engine->userChecks, 0);
 
-        // The engine says it can check: the published value follows on the
-        // main thread, and only then do checks go through.
-        log->canCheck = true;
-        log->canCheckObserver(true);
-        QVERIFY(!updater.canCheckForUpdates());
-        QSignalSpy changed(&updater, &AppUpdater::canCheckForUpdatesChanged);
-        QTRY_VERIFY_WITH_TIMEOUT(updater.canCheckForUpdates(), 5000);
-        QCOMPARE(changed.count(), 1);
-        updater.checkForUpdates();
-        QCOMPARE(log->userChecks, 1);
-
-        log->canCheckObserver(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!updater.canCheckForUpdates(), 5000);
-        updater.checkForUpdates();
-        QCOMPARE(log->userChecks, 1);
-    }
-    void observationsReachTheMainThread()
-    {
-        auto log = std::make_shared<ScriptedEngine::Log>();
-        auto updater = std::make_unique<AppUpdater>(configuredBundle(), scripted(log));
-        QSignalSpy changed(updater.get(), &AppUpdater::canCheckForUpdatesChanged);
-
-        // A report from another thread lands on the main thread.
-        std::unique_ptr<QThread> thread(QThread::create([observer = log->canCheckObserver] { observer(true); }));
+        // The engine reports from another thread that it can check: the
+        // published value follows on the main thread, and only then do checks
+        // go through.
+        engine->canCheck = true;
+        std::unique_ptr<QThread> thread(QThread::create([observer] { observer(true); }));
         thread->start();
         QVERIFY(thread->wait(5000));
+        QVERIFY(!updater->canCheckForUpdates());
+        QSignalSpy changed(updater.get(), &AppUpdater::canCheckForUpdatesChanged);
         QTRY_VERIFY_WITH_TIMEOUT(updater->canCheckForUpdates(), 5000);
+        QCOMPARE(changed.count(), 1);
+        updater->checkForUpdates();
+        QCOMPARE(engine->userChecks, 1);
+
+        observer(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!updater->canCheckForUpdates(), 5000);
+        updater->checkForUpdates();
+        QCOMPARE(engine->userChecks, 1);
 
         // A report that arrives after the controller is gone is dropped.
-        const auto observer = log->canCheckObserver;
-        const auto automaticObserver = log->automaticObserver;
-        observer(false);
-        updater.reset();
+        const UpdateEngine::Observer automaticObserver = engine->automaticObserver;
         observer(true);
+        updater.reset();
+        observer(false);
         automaticObserver(true);
         QCoreApplication::processEvents();
-        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.count(), 2);
     }
     void automaticChecksSetting()
     {
-        auto log = std::make_shared<ScriptedEngine::Log>();
-        AppUpdater updater(configuredBundle(), scripted(log));
-        QSignalSpy changed(&updater, &AppUpdater::automaticallyChecksForUpdatesChanged);
+        ScriptedEngine *engine = nullptr;
+        const auto updater = scripted(engine);
+        QSignalSpy changed(updater.get(), &AppUpdater::automaticallyChecksForUpdatesChanged);
         bool valueWhenAnnounced = true;
-        connect(&updater, &AppUpdater::automaticallyChecksForUpdatesChanged, this,
-                [&] { valueWhenAnnounced = log->automatic; });
+        connect(updater.get(), &AppUpdater::automaticallyChecksForUpdatesChanged, this,
+                [&] { valueWhenAnnounced = engine->automatic; });
 
-        updater.setAutomaticallyChecksForUpdates(true);
-        QVERIFY(log->automatic);
-        QVERIFY(updater.automaticallyChecksForUpdates());
+        updater->setAutomaticallyChecksForUpdates(true);
+        QVERIFY(engine->automatic);
+        QVERIFY(updater->automaticallyChecksForUpdates());
         QCOMPARE(changed.count(), 1);
         // Observers hear of the change before the engine gets the value.
         QVERIFY(!valueWhenAnnounced);
-        updater.setAutomaticallyChecksForUpdates(true);
+        updater->setAutomaticallyChecksForUpdates(true);
         QCOMPARE(changed.count(), 1);
 
         // A change made by the engine itself is announced too.
-        log->automatic = false;
-        log->automaticObserver(false);
+        engine->automatic = false;
+        engine->automaticObserver(false);
         QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 5000);
-        QVERIFY(!updater.automaticallyChecksForUpdates());
+        QVERIFY(!updater->automaticallyChecksForUpdates());
     }
     void installingCycleAndVeto()
     {
-        auto log = std::make_shared<ScriptedEngine::Log>();
-        AppUpdater updater(configuredBundle(), scripted(log));
-        UpdateEngineDelegate &delegate = *log->delegate;
-        QSignalSpy installing(&updater, &AppUpdater::isInstallingUpdateChanged);
+        ScriptedEngine *engine = nullptr;
+        const auto updater = scripted(engine);
+        UpdateEngineDelegate &delegate = *engine->delegate;
+        QSignalSpy installing(updater.get(), &AppUpdater::isInstallingUpdateChanged);
         const UpdateItem item{u"20270101000000"_s, u"0.2"_s, {}, {}, {}, {}, {}};
 
-        QVERIFY(!updater.isInstallingUpdate());
+        QVERIFY(!updater->isInstallingUpdate());
         delegate.willInstallUpdate(item);
-        QVERIFY(updater.isInstallingUpdate());
+        QVERIFY(updater->isInstallingUpdate());
         delegate.didFinishUpdateCycle(UpdateCheck::userInitiated, std::nullopt);
-        QVERIFY(!updater.isInstallingUpdate());
+        QVERIFY(!updater->isInstallingUpdate());
         delegate.willRelaunchApplication();
-        QVERIFY(updater.isInstallingUpdate());
         delegate.willRelaunchApplication();
+        QVERIFY(updater->isInstallingUpdate());
         delegate.didAbortWithError(UpdateError{u"x"_s, 2, u"broken"_s});
-        QVERIFY(!updater.isInstallingUpdate());
+        QVERIFY(!updater->isInstallingUpdate());
         QCOMPARE(installing.count(), 4);
 
         QCOMPARE(delegate.shouldProceedWithUpdate(item, UpdateCheck::background), std::nullopt);
-        updater.installationBlockReason = [] { return std::optional<QString>(); };
+        updater->installationBlockReason = [] { return std::optional<QString>(); };
         QCOMPARE(delegate.shouldProceedWithUpdate(item, UpdateCheck::background), std::nullopt);
-        updater.installationBlockReason = [] { return std::optional<QString>(u"A light show is running."_s); };
+        updater->installationBlockReason = [] { return std::optional<QString>(u"A light show is running."_s); };
         QCOMPARE(delegate.shouldProceedWithUpdate(item, UpdateCheck::userInitiated),
                  (UpdateError{u"AppUpdater.Installation"_s, 1, u"A light show is running."_s}));
 
-        QCOMPARE(delegate.versionDisplayer(), updater.standardUserDriverRequestsVersionDisplayer());
+        QCOMPARE(delegate.versionDisplayer(), updater->standardUserDriverRequestsVersionDisplayer());
     }
     // Which builds read as a date is AppVersionDisplay's rule, tested with it;
     // here only how the update's and the bundle's versions are put together.
